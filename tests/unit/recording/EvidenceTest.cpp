@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What is saved for whoever asks a process that goes on.
 #include "Evidence.h"
+#include "KelvoEvidenceSource.h"
 #include "KelvoRegistry.h"
 #include "KelvoTestCase.h"
 #include "LogRecorder.h"
@@ -34,6 +35,7 @@ private Q_SLOTS:
     void byBus();
     void eachTimeAnew();
     void whereItCannotBeSaved();
+    void insideOfBackEnds();
     void pictureOfTheWindow();
     void environmentWithoutTheUser_data();
     void environmentWithoutTheUser();
@@ -87,8 +89,8 @@ void EvidenceTest::bySignal()
         qPrintable(bundles().first()));
     QVERIFY(m_log->contains(QStringLiteral("Evidence is saved in %1/%2").arg(m_home, bundles().first())));
     QCOMPARE(RecordedLines::of(contentsOf("recording.jsonl")),
-        QStringList(
-            {"header tester", R"(r appears renderer ["Renderer"])", R"(r report stateChanged ["Playing"])"}));
+        QStringList({"header tester", R"(r appears renderer ["Renderer"])",
+            R"(r report stateChanged ["Playing"])", " note saved []"}));
     const QJsonObject about = QJsonDocument::fromJson(contentsOf("about.json")).object();
     QCOMPARE(about.value("version").toString(), "1.2.3");
     QCOMPARE(about.value("qt").toString(), qVersion());
@@ -114,7 +116,7 @@ void EvidenceTest::byBus()
     QTRY_VERIFY(reply.isFinished());
     QVERIFY2(reply.isValid(), qPrintable(reply.error().message()));
     QCOMPARE(QStringList(reply.value()), QStringList(m_home + u'/' + bundles().value(0)));
-    QCOMPARE(RecordedLines::of(contentsOf("recording.jsonl")).size(), 3);
+    QCOMPARE(RecordedLines::of(contentsOf("recording.jsonl")).size(), 4);
     qputenv("KELVO_EVIDENCE_DIR", "/proc/nowhere");
     const QDBusPendingReply<QString> refusal = bus.asyncCall(request);
     QTRY_VERIFY(refusal.isFinished());
@@ -140,6 +142,19 @@ void EvidenceTest::whereItCannotBeSaved()
     qputenv("KELVO_EVIDENCE_DIR", "/proc/nowhere");
     ::raise(SIGUSR1);
     QTRY_COMPARE(m_log->warnings().filter("Evidence cannot be saved: /proc/nowhere/tester-").size(), 1);
+}
+
+void EvidenceTest::insideOfBackEnds()
+{
+    auto gone = std::make_unique<KelvoEvidenceSource>("gone.txt", [] { return QByteArray("x"); });
+    const KelvoEvidenceSource inside(
+        "inside.txt", [] { return QByteArray("http://a:secret@host/ \xc3\xa4"); });
+    const KelvoEvidenceSource silent("silent.txt", [] { return QByteArray(); });
+    gone.reset();
+    askBySignal();
+    QCOMPARE(contentsOf("inside.txt"), QByteArray("http://a@host/ \xc3\xa4"));
+    for (const char *name : {"gone.txt", "silent.txt"})
+        QVERIFY2(!QFile::exists(m_home + u'/' + bundles().value(0) + u'/' + name), name);
 }
 
 void EvidenceTest::pictureOfTheWindow()
